@@ -1,0 +1,395 @@
+// THttpClient against the fixture server: exact request bytes, the
+// outcome events, redirects and cookies, and what it makes of bad responses.
+#include "net/http_client.h"
+#include "tests/net/net_test_support.h"
+#include "tests/support/fixture_http_server.h"
+#include "tests/support/test_environment.h"
+
+#include <QFile>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kAccepts =
+    "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+    "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n";
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    HttpClientTest()
+    {
+        http.Resolver = &resolver;
+        http.TimeOut = 10000;
+        http.ReportLevel = 2;
+        http.OnAboutToSend = [this](TSocketConnection *) { events << "AboutToSend"; };
+        http.OnHostResolved = [this](TSocketConnection *) { events << "HostResolved"; };
+        http.OnConnect = [this](TSocketConnection *) { events << "Connect"; };
+        http.OnDisconnect = [this](TSocketConnection *) { events << "Disconnect"; };
+        http.OnPacketRecvd = [this](TSocketConnection *) {
+            if (events.isEmpty() || events.last() != "Packet")
+                events << "Packet";
+        };
+        http.OnSuccess = [this](THttpClient *, CmdType cmd) { events << "Success" + QByteArray::number(cmd); };
+        http.OnFailure = [this](THttpClient *, CmdType cmd) { events << "Failure" + QByteArray::number(cmd); };
+        http.OnRedirect = [this](TSocketConnection *, bool &) { events << "Redirect"; };
+        http.OnAuthenticationNeeded = [this](TSocketConnection *) { events << "AuthNeeded"; };
+        http.OnStatus = [this](TSocketConnection *, const QByteArray &s) { events << "Status:" + s; };
+    }
+
+    QString FilePath(const char *name) { return testenv::NewFolder("http") + "/" + name; }
+
+    FixtureHttpServer server;
+    ScriptedResolver resolver;
+    THttpClient http;
+    QList<QByteArray> events;
+};
+
+using HttpRequestBytesTest = HttpClientTest;
+using HttpOutcomeTest = HttpClientTest;
+using HttpRedirectTest = HttpClientTest;
+using HttpBadResponseTest = HttpClientTest;
+using HttpFileTest = HttpClientTest;
+
+}  // namespace
+
+TEST_F(HttpRequestBytesTest, DirectGet)
+{
+    http.HeaderInfo.LocalProgram = "Grabulo";
+    http.HeaderInfo.LocalMailAddress = "Grabulo";
+    http.HeaderInfo.Referer = "http://ref.example/page";
+    http.Get(server.Url("/ok"));
+    EXPECT_EQ(server.LastRequest(), "GET /ok HTTP/1.0\r\nHost: 127.0.0.1\r\n" + kAccepts
+                                        + "User-Agent: Grabulo\r\nFrom: Grabulo\r\n"
+                                          "Referer: http://ref.example/page\r\n"
+                                          "Content-type: application/x-www-form-urlencoded\r\n\r\n");
+    EXPECT_EQ(http.Body, "Hello, world\n");
+}
+
+TEST_F(HttpRequestBytesTest, GetThroughAProxyCarriesTheWholeAddress)
+{
+    http.Proxy = "127.0.0.1";
+    http.ProxyPort = server.Port();
+    http.Get("http://origin.example:8080/ok");
+    EXPECT_EQ(server.LastRequest(), "GET http://origin.example:8080/ok HTTP/1.0\r\n"
+                                    "Proxy-Connection: Keep-Alive\r\nHost: origin.example\r\n"
+                                        + kAccepts
+                                        + "Content-type: application/x-www-form-urlencoded\r\n\r\n");
+    EXPECT_TRUE(resolver.Names.empty()) << "the origin is never looked up";
+    EXPECT_EQ(http.Port, 8080);
+}
+
+TEST_F(HttpRequestBytesTest, CredentialsNeedBothNamesAndStayOnOneLine)
+{
+    http.HeaderInfo.UserId = "a";
+    http.Get(server.Url("/ok"));
+    EXPECT_FALSE(server.LastRequest().contains("Authorization"));
+
+    http.HeaderInfo.UserId = "Aladdin";
+    http.HeaderInfo.Password = "open sesame";
+    http.Get(server.Url("/ok"));
+    EXPECT_EQ(server.LastRequest(), "GET /ok HTTP/1.0\r\nHost: 127.0.0.1\r\n" + kAccepts
+                                        + "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
+                                          "Content-type: application/x-www-form-urlencoded\r\n\r\n");
+
+    http.HeaderInfo.UserId = QByteArray(40, 'u');
+    http.HeaderInfo.Password = QByteArray(40, 'p');
+    http.Get(server.Url("/ok"));
+    const QByteArray expected = "Authorization: Basic "
+        + (http.HeaderInfo.UserId + ":" + http.HeaderInfo.Password).toBase64() + "\r\n";
+    EXPECT_TRUE(server.LastRequest().contains(expected));
+}
+
+TEST_F(HttpRequestBytesTest, PostSendsTheEncodedBodyWithItsLength)
+{
+    http.Post(server.Url("/ok"), "a b&c");
+    const QByteArray request = server.LastRequest();
+    EXPECT_TRUE(request.startsWith("POST /ok HTTP/1.0\r\n"));
+    EXPECT_TRUE(request.endsWith("Content-Length: 7\r\n\r\na+b%26c"));
+}
+
+TEST_F(HttpRequestBytesTest, PortAndHostRulesOfTheAddress)
+{
+    http.Get(server.Url(""));
+    EXPECT_EQ(http.URL, server.Url("/"));
+    EXPECT_EQ(http.Path, "/");
+    EXPECT_TRUE(server.LastRequest().startsWith("GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n"));
+
+    http.Get("127.0.0.1/ok");  // no scheme, no port: the port of the last request
+    EXPECT_EQ(http.Port, server.Port());
+    EXPECT_EQ(http.Body, "Hello, world\n");
+
+    const int before = server.RequestCount();
+    events.clear();
+    EXPECT_EQ(ThrownMessage<Exception>([&] { http.Get("https://127.0.0.1/ok"); }),
+              "HTTP Secure Socket is not supported");
+    EXPECT_EQ(ThrownMessage<Exception>([&] { http.Get(""); }), "Empty URL");
+    EXPECT_EQ(server.RequestCount(), before);
+    EXPECT_TRUE(events.isEmpty()) << "nothing happens before the refusal";
+}
+
+TEST_F(HttpOutcomeTest, SuccessfulGetFiresItsEventsInOrder)
+{
+    http.Get(server.Url("/ok"));
+    EXPECT_EQ(events, (QList<QByteArray>{"AboutToSend", "Connect", "Packet", "Disconnect",
+                                         "Success0", "Status:Transaction Completed",
+                                         "Disconnect"}));
+    EXPECT_EQ(http.ReplyNumber, 200);
+    EXPECT_EQ(http.BytesTotal, 13);
+    EXPECT_EQ(http.BytesRecvd, 13);
+    EXPECT_EQ(http.Header, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\n\r\n");
+}
+
+TEST_F(HttpOutcomeTest, NamedHostIsResolvedBeforeConnecting)
+{
+    resolver.Answers["fixture.test"] = {kLoopback, 5};
+    http.Get("http://fixture.test:" + QByteArray::number(server.Port()) + "/ok");
+    EXPECT_EQ(events.mid(0, 3), (QList<QByteArray>{"AboutToSend", "HostResolved", "Connect"}));
+    EXPECT_TRUE(server.LastRequest().contains("\r\nHost: fixture.test\r\n"));
+}
+
+TEST_F(HttpOutcomeTest, MissingContentLengthStillReadsToTheEnd)
+{
+    http.Get(server.Url("/no-length"));
+    EXPECT_EQ(http.BytesTotal, 0);
+    EXPECT_EQ(http.Body, "Hello, world\n");
+}
+
+TEST_F(HttpOutcomeTest, ErrorStatusesFireFailureAndKeepTheErrorPage)
+{
+    http.Get(server.Url("/not-found"));
+    EXPECT_TRUE(events.contains("Failure0"));
+    EXPECT_FALSE(events.contains("Success0"));
+    EXPECT_EQ(http.ReplyNumber, 404);
+    EXPECT_EQ(http.Body, "<html>no such page</html>");
+
+    events.clear();
+    http.Get(server.Url("/unauthorized"));
+    EXPECT_EQ(events.count("Failure0"), 1);
+    EXPECT_EQ(events.count("AuthNeeded"), 1);
+    EXPECT_LT(events.indexOf("Failure0"), events.indexOf("AuthNeeded"));
+    EXPECT_EQ(server.RequestCount(), 2) << "401 is not retried by itself";
+}
+
+TEST_F(HttpOutcomeTest, NoStatusLineIsAnEmptySuccess)
+{
+    http.Get(server.Url("/no-status-line"));
+    EXPECT_TRUE(events.contains("Success0"));
+    EXPECT_EQ(http.ReplyNumber, 0);
+    EXPECT_EQ(http.Body, "");
+}
+
+TEST_F(HttpOutcomeTest, AbortFromANestedHandlerEndsTheRequestAndClosesTheConnection)
+{
+    http.TimeOut = 0;
+    Later(&http, 50, [&] { http.Abort(); });
+    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/never-answer")); }),
+              "Socket readln aborted");
+    EXPECT_FALSE(http.Connected);
+    EXPECT_EQ(events.last(), "Disconnect");
+    EXPECT_FALSE(events.contains("Status:Abort")) << "the client's Abort reports nothing";
+
+    http.TimeOut = 150;
+    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/never-answer")); }),
+              "Socket readln aborted");
+    http.Get(server.Url("/ok"));  // usable afterwards
+    EXPECT_EQ(http.Body, "Hello, world\n");
+}
+
+TEST_F(HttpOutcomeTest, AbortWhileTheBodyArrivesKeepsWhatCame)
+{
+    FixtureResponse slowBody = FixtureResponse::Ok(QByteArray(200, 'b'));
+    slowBody.TrickleMs = 3;
+    server.Route("/slow-body", slowBody);
+    http.OnPacketRecvd = [&](TSocketConnection *) {
+        if (http.BytesRecvd >= 10)
+            http.Abort();
+    };
+    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/slow-body")); }),
+              "Socket capture aborted");
+    EXPECT_GE(http.Body.size(), 10);
+    EXPECT_LT(http.Body.size(), 200);
+
+    http.InputFileMode = true;
+    http.Body = FilePath("partial.bin").toUtf8();
+    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/slow-body")); }),
+              "Socket send aborted");
+    EXPECT_GE(QFile(QString::fromUtf8(http.Body)).size(), 10);
+}
+
+TEST_F(HttpOutcomeTest, ANestedRequestOnTheSameClientIsRefused)
+{
+    QString nested;
+    http.OnConnect = [&](TSocketConnection *) {
+        nested = ThrownMessage<ESockError>([&] { http.Get(server.Url("/ok")); });
+    };
+    http.Get(server.Url("/ok"));
+    EXPECT_EQ(nested, "Already connected");
+    EXPECT_EQ(http.Body, "Hello, world\n");
+}
+
+TEST_F(HttpRedirectTest, RedirectWithCookieIsFollowedAndTheCookieSent)
+{
+    http.Get(server.Url("/redirect-with-cookie"));
+    const std::vector<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].startsWith("GET /ok HTTP/1.0\r\n"));
+    EXPECT_TRUE(requests[1].contains("\r\nCookie: session=abc123; Path=/\r\n"));
+    EXPECT_EQ(events.count("Redirect"), 1);
+    EXPECT_EQ(http.Body, "Hello, world\n");
+    EXPECT_TRUE(http.Header.startsWith("HTTP/1.0 200 OK\r\n"));
+    EXPECT_EQ(http.HeaderInfo.Cookie, "session=abc123; Path=/");
+}
+
+TEST_F(HttpRedirectTest, HandledRedirectStopsTheLoop)
+{
+    http.OnRedirect = [](TSocketConnection *, bool &handled) { handled = true; };
+    http.Get(server.Url("/redirect-with-cookie"));
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(http.ReplyNumber, 302);
+    EXPECT_EQ(http.Body, "moved\n");
+}
+
+TEST_F(HttpRedirectTest, EndlessRedirectsAndRepeatsEndAsAFailure)
+{
+    http.Get(server.Url("/redirect-loop"));
+    EXPECT_EQ(server.RequestCount(), THttpClient::kMaxPasses);
+    EXPECT_EQ(events.count("Failure0"), 1);
+    EXPECT_FALSE(events.contains("Success0"));
+
+    server.ClearRequests();
+    server.Route("/use-proxy", FixtureResponse::Status(305, "Use Proxy", {}, ""));
+    http.Get(server.Url("/use-proxy"));
+    EXPECT_EQ(server.RequestCount(), THttpClient::kMaxPasses);
+    EXPECT_EQ(events.count("Failure0"), 2);
+}
+
+TEST_F(HttpRedirectTest, CredentialsAndRedirectCookieGoOnlyWhereTheyBelong)
+{
+    FixtureHttpServer other;  // another port: another origin
+    server.Route("/to-other", FixtureResponse::Redirect(302, other.Url("/back"), "sid=from-first"));
+    other.Route("/back", FixtureResponse::Redirect(302, server.Url("/ok")));
+    http.HeaderInfo.UserId = "user";
+    http.HeaderInfo.Password = "secret";
+    http.Get(server.Url("/to-other"));
+    const std::vector<QByteArray> first = server.Requests();
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(other.RequestCount(), 1);
+    EXPECT_TRUE(first[0].contains("\r\nAuthorization: Basic "));
+    EXPECT_FALSE(other.LastRequest().contains("Authorization"));
+    EXPECT_FALSE(other.LastRequest().contains("Cookie"));
+    EXPECT_TRUE(first[1].contains("\r\nCookie: sid=from-first\r\n"));
+    EXPECT_TRUE(first[1].contains("\r\nAuthorization: Basic "));
+
+    // The cookie stays the redirect's: a later request elsewhere gets none.
+    http.Get(other.Url("/ok"));
+    EXPECT_FALSE(other.LastRequest().contains("Cookie"));
+    // A cookie the caller sets goes wherever the caller sends it.
+    http.HeaderInfo.Cookie = "mine=1";
+    http.Get(other.Url("/ok"));
+    EXPECT_TRUE(other.LastRequest().contains("\r\nCookie: mine=1\r\n"));
+}
+
+TEST_F(HttpRedirectTest, LongLocationIsFollowedWhole)
+{
+    const QByteArray longPath = "/long-" + QByteArray(400, 'x');
+    server.Route(longPath, FixtureResponse::Ok("far"));
+    server.Route("/to-long", FixtureResponse::Redirect(301, server.Url(longPath)));
+    http.Get(server.Url("/to-long"));
+    EXPECT_EQ(http.Body, "far");
+    EXPECT_TRUE(server.LastRequest().startsWith("GET " + longPath + " HTTP/1.0\r\n"));
+}
+
+TEST_F(HttpBadResponseTest, JunkStatusLineAndBinaryJunkEndAsStatusZero)
+{
+    http.Get(server.Url("/junk-status-line"));
+    EXPECT_EQ(http.ReplyNumber, 0);
+    EXPECT_EQ(http.Body, "body after junk");
+    http.Get(server.Url("/binary-junk"));
+    EXPECT_EQ(http.ReplyNumber, 0);
+    EXPECT_EQ(events.count("Success0"), 2);
+}
+
+TEST_F(HttpBadResponseTest, HugeHeaderLineIsARangeErrorAndTheClientStaysUsable)
+{
+    EXPECT_EQ(ThrownMessage<ERangeError>([&] { http.Get(server.Url("/huge-header-line")); }),
+              "Range check error");
+    EXPECT_FALSE(http.Connected);
+    http.Get(server.Url("/ok"));
+    EXPECT_EQ(http.Body, "Hello, world\n");
+}
+
+TEST_F(HttpBadResponseTest, LyingContentLengthNeverLimitsTheBody)
+{
+    http.Get(server.Url("/length-too-long"));
+    EXPECT_EQ(http.BytesTotal, 1000);
+    EXPECT_EQ(http.Body, QByteArray(100, 'L'));
+    http.Get(server.Url("/length-too-short"));
+    EXPECT_EQ(http.BytesTotal, 5);
+    EXPECT_EQ(http.Body, QByteArray(100, 'S'));
+}
+
+TEST_F(HttpBadResponseTest, HeaderCutShortKeepsThePartialLine)
+{
+    http.Get(server.Url("/cut-short"));
+    EXPECT_EQ(http.Header, "HTTP/1.0 200 OK\r\nContent-Le");
+    EXPECT_EQ(http.ReplyNumber, 200);
+    EXPECT_EQ(http.Body, "");
+}
+
+TEST_F(HttpBadResponseTest, ResetMidBodyAndTrickle)
+{
+    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/reset-mid-body")); }),
+              "10054:Connection reset by peer");
+    EXPECT_FALSE(events.contains("Success0"));
+    EXPECT_FALSE(http.Connected);
+    http.Get(server.Url("/trickle"));
+    EXPECT_EQ(http.Body, QByteArray(64, 't'));
+}
+
+TEST_F(HttpFileTest, BodyAndHeaderGoIntoTheirFiles)
+{
+    http.InputFileMode = true;
+    http.OutputFileMode = true;
+    http.Body = FilePath("body.html").toUtf8();
+    http.Header = FilePath("head.txt").toUtf8();
+    http.Get(server.Url("/ok"));
+    QFile body(QString::fromUtf8(http.Body)), head(QString::fromUtf8(http.Header));
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+    EXPECT_EQ(body.readAll(), "Hello, world\n");
+    EXPECT_TRUE(head.readAll().startsWith("HTTP/1.0 200 OK\r\n"));
+}
+
+TEST_F(HttpFileTest, FileThatCannotBeCreatedIsAFileCreationError)
+{
+    http.InputFileMode = true;
+    http.Body = FilePath("no-such-folder/x/body.bin").toUtf8();
+    const QString message = ThrownMessage<EFCreateError>([&] { http.Get(server.Url("/ok")); });
+    EXPECT_TRUE(message.startsWith("Cannot create file")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("No such file or directory")) << message.toStdString();
+    EXPECT_FALSE(http.Connected);
+}
+
+TEST_F(HttpFileTest, WriteErrorsRaiseTheSystemMessageAndNeverSucceed)
+{
+    http.InputFileMode = true;
+    http.Body = "/dev/full";
+    EXPECT_EQ(ThrownMessage<EInOutError>([&] { http.Get(server.Url("/ok")); }),
+              "No space left on device");
+    EXPECT_FALSE(events.contains("Success0"));
+
+    server.Route("/big", FixtureResponse::Ok(QByteArray(100000, 'B')));
+    http.Body = FilePath("limited.bin").toUtf8();
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 20000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const QString message = ThrownMessage<EInOutError>([&] { http.Get(server.Url("/big")); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "File too large");
+    EXPECT_FALSE(events.contains("Success0"));
+}
