@@ -1,0 +1,196 @@
+// grabulo-cli from outside: runs of the built program against the fixture
+// server, as a script would start it.
+#include "tests/app/program_run.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+class CliProgram : public ProgramRun {
+protected:
+    CliProgram() : ProgramRun(QStringLiteral(GRABULO_CLI_EXECUTABLE)) {}
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+        server.Route("/g/index.html",
+                     FixtureResponse::Ok("<a href=\"a.jpg\">a</a> <a href=\"pics/b.gif\">b</a> <a href=x.txt>x</a>"
+                                         "<img src=\"c.png\" srcset=\"w.webp 2x\">"));
+        server.Route("/g/two.html", FixtureResponse::Ok("<a href=\"a.jpg\">a</a>"));
+        server.Route("/g/a.jpg", FixtureResponse::Ok("JPEG bytes", "image/jpeg"));
+        server.Route("/g/pics/b.gif", FixtureResponse::Ok("GIF bytes", "image/gif"));
+        server.Route("/g/c.png", FixtureResponse::Ok("PNG bytes", "image/png"));
+        server.Route("/g/w.webp", FixtureResponse::Ok("WEBP bytes", "image/webp"));
+        page = Address("/g/index.html");
+        extraEnvironment["LANGUAGE"] = "";
+        extraEnvironment["LC_ALL"] = "";
+        extraEnvironment["LC_MESSAGES"] = "";
+        extraEnvironment["LANG"] = "C.UTF-8";
+    }
+    QString Address(const char *path) const { return "127.0.0.1:" + QString::number(server.Port()) + path; }
+    QStringList Files(const QString &folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+    QString page;
+};
+
+TEST_F(CliProgram, SavesThePicturesIntoANewFolderInTheLanguageOfTheLocaleOrOfLang)
+{
+    struct Case {
+        const char *lang;
+        QStringList options;
+        const char *logLine, *lastLine;
+    } cases[] = {
+        {"C.UTF-8", {}, "Downloading a.jpg -> a.jpg", "Files saved: 2, failed: 0."},
+        {"sl_SI.UTF-8", {}, "Dol vlečem sliko a.jpg -> a.jpg", "Shranjenih datotek: 2, neuspešnih: 0."},
+        {"sl_SI.UTF-8", {"--lang", "en"}, "Downloading a.jpg -> a.jpg", "Files saved: 2, failed: 0."},
+        {"en_GB.UTF-8", {"--lang=sl"}, "Dol vlečem sliko a.jpg -> a.jpg", "Shranjenih datotek: 2, neuspešnih: 0."},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        extraEnvironment["LANG"] = c.lang;
+        const QString folder = target + "/new" + QString::number(n++) + "/deep";
+        ASSERT_EQ(Run(QStringList{"-o", folder} + c.options + QStringList{page}), 0) << errors.constData();
+        EXPECT_TRUE(output.contains(QByteArray(c.logLine) + '\n')) << output.constData();
+        EXPECT_EQ(LastLine(), QByteArray(c.lastLine));
+        EXPECT_EQ(Files(folder), (QStringList{"a.jpg", "b.gif"}));
+    }
+    EXPECT_FALSE(QFile::exists(config + "/Tarvove feke/Grabulo.conf")) << "nothing is stored";
+    EXPECT_TRUE(QFile::exists(home + "/dl.ini")) << "the address history is the window's";
+}
+
+TEST_F(CliProgram, FindsLinksEmbeddedPicturesOrBothWithTheModernScan)
+{
+    struct Case {
+        QStringList options;
+        QStringList files;
+    } cases[] = {
+        {{"--find", "embedded"}, {"c.png"}},
+        // The modern scan takes the largest of a picture's sources.
+        {{"-e", "--modern"}, {"w.webp"}},
+        {{"--find=both", "--modern"}, {"a.jpg", "b.gif", "w.webp"}},
+        {{"--find", "both", "-t", "png"}, {"c.png"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString folder = target + "/" + QString::number(n++);
+        ASSERT_EQ(Run(QStringList{"-q", "-o", folder} + c.options + QStringList{page}), 0) << errors.constData();
+        EXPECT_TRUE(output.isEmpty()) << "quiet: " << output.constData();
+        EXPECT_EQ(Files(folder), c.files) << c.options.join(' ').toStdString();
+    }
+}
+
+TEST_F(CliProgram, ListPrintsTheAddressesFoundAndSavesNothing)
+{
+    ASSERT_EQ(Run({"--list", "--find", "both", page}, 60000, target), 0) << errors.constData();
+    const QByteArray base = "http://" + Address("/g/").toUtf8();
+    EXPECT_EQ(output, base + "a.jpg\n" + base + "pics/b.gif\n" + base + "c.png\n");
+    EXPECT_TRUE(Files(target).isEmpty());
+    EXPECT_EQ(Run({"--list", Address("/g/two.html"), "-t", "gif"}), 3);
+    EXPECT_TRUE(output.isEmpty());
+}
+
+TEST_F(CliProgram, PagesFromStandardInputAreSavedAsAListDownloadWithTheirPrefixes)
+{
+    const QByteArray pages = "# gallery\n" + page.toUtf8() + "\n\n  http://" + Address("/g/two.html").toUtf8() + "\n";
+    ASSERT_EQ(Run({"-i", "-", "-o", target}, 60000, {}, pages), 0) << errors.constData();
+    EXPECT_EQ(Files(target), (QStringList{"00-a.jpg", "00-b.gif", "01-a.jpg"}));
+    EXPECT_EQ(LastLine(), QByteArray("Files saved: 3, failed: 0."));
+}
+
+TEST_F(CliProgram, ThePasswordComesFromTheEnvironmentOrAFileAndNeverFromATerminalThatIsNotThere)
+{
+    launcher = QStringList{"setsid"};  // no controlling terminal to ask on
+    struct Case {
+        const char *environment, *file;
+        int status;
+        const char *authorization;
+    } cases[] = {
+        {"secret", nullptr, 0, "Authorization: Basic YW5uYTpzZWNyZXQ=\r\n"},  // anna:secret
+        {"secret", "other\n", 0, "Authorization: Basic YW5uYTpzZWNyZXQ=\r\n"},
+        {nullptr, "from file\r\nsecond line\n", 0, "Authorization: Basic YW5uYTpmcm9tIGZpbGU=\r\n"},
+        {nullptr, nullptr, 2, nullptr},
+    };
+    for (const Case &c : cases) {
+        server.ClearRequests();
+        extraEnvironment.remove("GRABULO_PASSWORD");
+        if (c.environment)
+            extraEnvironment["GRABULO_PASSWORD"] = c.environment;
+        QStringList arguments{"-u", "anna", "-o", target, page};
+        if (c.file) {
+            QFile file(target + "/../password");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+            arguments << "--password-file" << file.fileName();
+        }
+        ASSERT_EQ(Run(arguments), c.status) << errors.constData();
+        if (!c.authorization) {
+            EXPECT_TRUE(errors.contains("No password for anna")) << errors.constData();
+            EXPECT_EQ(server.RequestCount(), 0);
+            continue;
+        }
+        const std::vector<QByteArray> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        for (const QByteArray &request : requests)
+            EXPECT_TRUE(request.contains(c.authorization)) << request.constData();
+    }
+}
+
+TEST_F(CliProgram, UsageErrorsAndUnusableFoldersEndWithStatusTwoBeforeAnyRequest)
+{
+    struct Case {
+        QStringList arguments;
+        const char *error;
+    } cases[] = {
+        {{}, "grabulo-cli: no page address: give one or more, or --input FILE\nTry 'grabulo-cli --help'.\n"},
+        {{"-j", "9", "x"}, "grabulo-cli: --parallel takes a whole number from 1 to 8, not '9'\n"},
+        {{"--find", "all", "x"}, "grabulo-cli: --find takes links, embedded or both, not 'all'\n"},
+        {{"--bogus", "x"}, "grabulo-cli: unknown option --bogus\n"},
+        {{"x", "-o"}, "grabulo-cli: option -o needs a value\n"},
+        {{"-o", "/proc/no/such", "PAGE"}, "Cannot save into /proc/no/such: No such file or directory\n"},
+        {{"-i", "/no/such/list"}, "Cannot read /no/such/list: No such file or directory\n"},
+    };
+    for (Case &c : cases) {
+        c.arguments.replaceInStrings("PAGE", page);
+        EXPECT_EQ(Run(c.arguments), 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(errors.startsWith(c.error)) << errors.constData();
+        EXPECT_TRUE(output.isEmpty()) << output.constData();
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_TRUE(output.contains("--output DIR")) << output.constData();
+    extraEnvironment["LANG"] = "sl_SI.UTF-8";
+    EXPECT_EQ(Run({"-h"}), 0);
+    EXPECT_TRUE(output.startsWith("Uporaba: grabulo-cli")) << output.constData();
+}
+
+TEST_F(CliProgram, ASignalEndsTheRunWithItsStatusTheSummaryAndNoPartialFile)
+{
+    FixtureResponse held = FixtureResponse::Ok(QByteArray(100000, 'j'), "image/jpeg");
+    held.TrickleMs = 50;
+    server.Route("/held/index.html", FixtureResponse::Ok("<a href=\"a.jpg\">a</a> <a href=\"b.jpg\">b</a>"));
+    server.Route("/held/a.jpg", held);
+    server.Route("/held/b.jpg", held);
+    for (const auto &[signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        server.ClearRequests();
+        QProcess program;
+        Start(program, {"-o", target, Address("/held/index.html")});
+        QElapsedTimer clock;
+        clock.start();
+        while (server.RequestCount() < 2 && clock.elapsed() < 20000)
+            QThread::msleep(20);
+        ASSERT_EQ(server.RequestCount(), 2) << "the first file is in transfer";
+        QThread::msleep(200);
+        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), status) << signal;
+        output = program.readAllStandardOutput();
+        EXPECT_TRUE(LastLine().startsWith("Files saved: 0, failed: ")) << output.constData();
+        EXPECT_EQ(server.RequestCount(), 2) << "nothing more starts";
+        EXPECT_TRUE(Files(target).isEmpty()) << Files(target).join(' ').toStdString();
+    }
+}
+
+}  // namespace
