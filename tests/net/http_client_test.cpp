@@ -18,6 +18,13 @@ const QByteArray kAccepts =
     "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
     "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n";
 
+// The message of the exception of class E that a request for url raises.
+template <class E>
+QString GetRaises(THttpClient &http, const QByteArray &url)
+{
+    return ThrownMessage<E>([&] { http.Get(url); });
+}
+
 class HttpClientTest : public ::testing::Test {
 protected:
     HttpClientTest()
@@ -41,6 +48,15 @@ protected:
     }
 
     QString FilePath(const char *name) { return testenv::NewFolder("http") + "/" + name; }
+    // GetRaises for path on the fixture server.
+    template <class E>
+    QString Raises(const QByteArray &path) { return GetRaises<E>(http, server.Url(path)); }
+    // The body goes into a new file of this name.
+    void BodyToFile(const char *name)
+    {
+        http.InputFileMode = true;
+        http.Body = FilePath(name).toUtf8();
+    }
 
     FixtureHttpServer server;
     ScriptedResolver resolver;
@@ -56,17 +72,34 @@ using HttpFileTest = HttpClientTest;
 
 }  // namespace
 
-TEST_F(HttpRequestBytesTest, DirectGet)
+// The header fields a caller sets, one request each: credentials need both
+// names, and long ones stay on one line.
+TEST_F(HttpRequestBytesTest, HeaderFieldsGiveExactlyTheseBytes)
 {
-    http.HeaderInfo.LocalProgram = "Grabulo";
-    http.HeaderInfo.LocalMailAddress = "Grabulo";
-    http.HeaderInfo.Referer = "http://ref.example/page";
-    http.Get(server.Url("/ok"));
-    EXPECT_EQ(server.LastRequest(), "GET /ok HTTP/1.0\r\nHost: 127.0.0.1\r\n" + kAccepts
-                                        + "User-Agent: Grabulo\r\nFrom: Grabulo\r\n"
-                                          "Referer: http://ref.example/page\r\n"
-                                          "Content-type: application/x-www-form-urlencoded\r\n\r\n");
-    EXPECT_EQ(http.Body, "Hello, world\n");
+    const QByteArray get = "GET /ok HTTP/1.0\r\nHost: 127.0.0.1\r\n" + kAccepts;
+    const QByteArray end = "Content-type: application/x-www-form-urlencoded\r\n\r\n";
+    const QByteArray longUser(40, 'u'), longPassword(40, 'p');
+    const struct {
+        QByteArray program, mail, referer, user, password, expected;
+    } rows[] = {
+        {"Grabulo", "Grabulo", "http://ref.example/page", "", "",
+         get + "User-Agent: Grabulo\r\nFrom: Grabulo\r\nReferer: http://ref.example/page\r\n" + end},
+        {"", "", "", "a", "", get + end},
+        {"", "", "", "Aladdin", "open sesame", get + "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n" + end},
+        {"", "", "", longUser, longPassword,
+         get + "Authorization: Basic " + (longUser + ":" + longPassword).toBase64() + "\r\n" + end},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected.constData());
+        http.HeaderInfo.LocalProgram = row.program;
+        http.HeaderInfo.LocalMailAddress = row.mail;
+        http.HeaderInfo.Referer = row.referer;
+        http.HeaderInfo.UserId = row.user;
+        http.HeaderInfo.Password = row.password;
+        http.Get(server.Url("/ok"));
+        EXPECT_EQ(server.LastRequest(), row.expected);
+        EXPECT_EQ(http.Body, "Hello, world\n");
+    }
 }
 
 TEST_F(HttpRequestBytesTest, ControlBytesFromAPageNeverSplitTheRequest)
@@ -92,27 +125,6 @@ TEST_F(HttpRequestBytesTest, GetThroughAProxyCarriesTheWholeAddress)
                                         + "Content-type: application/x-www-form-urlencoded\r\n\r\n");
     EXPECT_TRUE(resolver.Names.empty()) << "the origin is never looked up";
     EXPECT_EQ(http.Port, 8080);
-}
-
-TEST_F(HttpRequestBytesTest, CredentialsNeedBothNamesAndStayOnOneLine)
-{
-    http.HeaderInfo.UserId = "a";
-    http.Get(server.Url("/ok"));
-    EXPECT_FALSE(server.LastRequest().contains("Authorization"));
-
-    http.HeaderInfo.UserId = "Aladdin";
-    http.HeaderInfo.Password = "open sesame";
-    http.Get(server.Url("/ok"));
-    EXPECT_EQ(server.LastRequest(), "GET /ok HTTP/1.0\r\nHost: 127.0.0.1\r\n" + kAccepts
-                                        + "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
-                                          "Content-type: application/x-www-form-urlencoded\r\n\r\n");
-
-    http.HeaderInfo.UserId = QByteArray(40, 'u');
-    http.HeaderInfo.Password = QByteArray(40, 'p');
-    http.Get(server.Url("/ok"));
-    const QByteArray expected = "Authorization: Basic "
-        + (http.HeaderInfo.UserId + ":" + http.HeaderInfo.Password).toBase64() + "\r\n";
-    EXPECT_TRUE(server.LastRequest().contains(expected));
 }
 
 TEST_F(HttpRequestBytesTest, PostSendsTheEncodedBodyWithItsLength)
@@ -199,50 +211,58 @@ TEST_F(HttpOutcomeTest, NamedHostIsResolvedBeforeConnecting)
     EXPECT_TRUE(server.LastRequest().contains("\r\nHost: fixture.test\r\n"));
 }
 
-TEST_F(HttpOutcomeTest, MissingContentLengthStillReadsToTheEnd)
+// What the client makes of the answer routed to each path: the status, the
+// announced length (0 when none), the body kept whole (a length that lies
+// never limits it) and exactly one outcome event (a null body: any).
+TEST_F(HttpOutcomeTest, EachAnswerGivesItsStatusLengthBodyAndOneOutcome)
 {
-    http.Get(server.Url("/no-length"));
-    EXPECT_EQ(http.BytesTotal, 0);
-    EXPECT_EQ(http.Body, "Hello, world\n");
+    const struct {
+        const char *path;
+        int reply;
+        qint64 bytesTotal;
+        QByteArray body, outcome;
+    } rows[] = {
+        {"/no-length", 200, 0, "Hello, world\n", "Success0"},
+        {"/no-status-line", 0, 0, "", "Success0"},
+        {"/junk-status-line", 0, 0, "body after junk", "Success0"},
+        {"/binary-junk", 0, 0, QByteArray(), "Success0"},
+        {"/length-too-long", 200, 1000, QByteArray(100, 'L'), "Success0"},
+        {"/length-too-short", 200, 5, QByteArray(100, 'S'), "Success0"},
+        {"/trickle", 200, 64, QByteArray(64, 't'), "Success0"},
+        {"/not-found", 404, 0, "<html>no such page</html>", "Failure0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        events.clear();
+        http.Get(server.Url(row.path));
+        EXPECT_EQ(http.ReplyNumber, row.reply);
+        EXPECT_EQ(http.BytesTotal, row.bytesTotal);
+        EXPECT_TRUE(row.body.isNull() || http.Body == row.body) << http.Body.left(80).constData();
+        EXPECT_EQ(events.count("Success0") + events.count("Failure0"), 1);
+        EXPECT_EQ(events.count(row.outcome), 1);
+    }
 }
 
-TEST_F(HttpOutcomeTest, ErrorStatusesFireFailureAndKeepTheErrorPage)
+TEST_F(HttpOutcomeTest, UnauthorizedFiresFailureThenAuthNeededAndIsNotRetried)
 {
-    http.Get(server.Url("/not-found"));
-    EXPECT_TRUE(events.contains("Failure0"));
-    EXPECT_FALSE(events.contains("Success0"));
-    EXPECT_EQ(http.ReplyNumber, 404);
-    EXPECT_EQ(http.Body, "<html>no such page</html>");
-
-    events.clear();
     http.Get(server.Url("/unauthorized"));
     EXPECT_EQ(events.count("Failure0"), 1);
     EXPECT_EQ(events.count("AuthNeeded"), 1);
     EXPECT_LT(events.indexOf("Failure0"), events.indexOf("AuthNeeded"));
-    EXPECT_EQ(server.RequestCount(), 2) << "401 is not retried by itself";
-}
-
-TEST_F(HttpOutcomeTest, NoStatusLineIsAnEmptySuccess)
-{
-    http.Get(server.Url("/no-status-line"));
-    EXPECT_TRUE(events.contains("Success0"));
-    EXPECT_EQ(http.ReplyNumber, 0);
-    EXPECT_EQ(http.Body, "");
+    EXPECT_EQ(server.RequestCount(), 1) << "401 is not retried by itself";
 }
 
 TEST_F(HttpOutcomeTest, AbortFromANestedHandlerEndsTheRequestAndClosesTheConnection)
 {
     http.TimeOut = 0;
     Later(&http, 50, [&] { http.Abort(); });
-    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/never-answer")); }),
-              "Socket readln aborted");
+    EXPECT_EQ(Raises<EAbortError>("/never-answer"), "Socket readln aborted");
     EXPECT_FALSE(http.Connected);
     EXPECT_EQ(events.last(), "Disconnect");
     EXPECT_FALSE(events.contains("Status:Abort")) << "the client's Abort reports nothing";
 
     http.TimeOut = 150;
-    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/never-answer")); }),
-              "Socket readln aborted");
+    EXPECT_EQ(Raises<EAbortError>("/never-answer"), "Socket readln aborted");
     http.Get(server.Url("/ok"));  // usable afterwards
     EXPECT_EQ(http.Body, "Hello, world\n");
 }
@@ -255,18 +275,15 @@ TEST_F(HttpOutcomeTest, AStallInTheHeaderOrTheBodyEndsAtTheTimeOut)
     http.TimeOut = 200;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/stall-in-header")); }),
-              "Socket readln aborted");
+    EXPECT_EQ(Raises<EAbortError>("/stall-in-header"), "Socket readln aborted");
     EXPECT_TRUE(http.TimedOut);
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(events.contains("Success0"));
 
-    http.InputFileMode = true;
-    http.Body = FilePath("stalled.bin").toUtf8();
+    BodyToFile("stalled.bin");
     clock.restart();
-    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/stall-in-body")); }),
-              "Socket send aborted");
+    EXPECT_EQ(Raises<EAbortError>("/stall-in-body"), "Socket send aborted");
     EXPECT_TRUE(http.TimedOut);
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(http.BytesRecvd, 10);
@@ -287,15 +304,12 @@ TEST_F(HttpOutcomeTest, AbortWhileTheBodyArrivesKeepsWhatCame)
         if (http.BytesRecvd >= 10)
             http.Abort();
     };
-    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/slow-body")); }),
-              "Socket capture aborted");
+    EXPECT_EQ(Raises<EAbortError>("/slow-body"), "Socket capture aborted");
     EXPECT_GE(http.Body.size(), 10);
     EXPECT_LT(http.Body.size(), 200);
 
-    http.InputFileMode = true;
-    http.Body = FilePath("partial.bin").toUtf8();
-    EXPECT_EQ(ThrownMessage<EAbortError>([&] { http.Get(server.Url("/slow-body")); }),
-              "Socket send aborted");
+    BodyToFile("partial.bin");
+    EXPECT_EQ(Raises<EAbortError>("/slow-body"), "Socket send aborted");
     EXPECT_GE(QFile(QString::fromUtf8(http.Body)).size(), 10);
 }
 
@@ -303,7 +317,7 @@ TEST_F(HttpOutcomeTest, ANestedRequestOnTheSameClientIsRefused)
 {
     QString nested;
     http.OnConnect = [&](TSocketConnection *) {
-        nested = ThrownMessage<ESockError>([&] { http.Get(server.Url("/ok")); });
+        nested = Raises<ESockError>("/ok");
     };
     http.Get(server.Url("/ok"));
     EXPECT_EQ(nested, "Already connected");
@@ -327,13 +341,10 @@ TEST_F(HttpRedirectTest, AFileHoldsTheFinalAnswersBodyNotTheRedirects)
 {
     server.Route("/moved.jpg", FixtureResponse::Status(302, "Found", {"Location: " + server.Url("/ok")},
                                                        "<html>moved</html>"));
-    http.InputFileMode = true;
+    BodyToFile("moved.jpg");
     http.CreateNewFiles = true;
-    http.Body = FilePath("moved.jpg").toUtf8();
     http.Get(server.Url("/moved.jpg"));
-    QFile file(QString::fromUtf8(http.Body));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "Hello, world\n");
+    EXPECT_EQ(FileBytes(http.Body), "Hello, world\n");
     EXPECT_EQ(http.ReplyNumber, 200);
 
     // A redirect that is not followed leaves no file behind.
@@ -403,35 +414,42 @@ TEST_F(HttpRedirectTest, LongLocationIsFollowedWhole)
     EXPECT_TRUE(server.LastRequest().startsWith("GET " + longPath + " HTTP/1.0\r\n"));
 }
 
-TEST_F(HttpBadResponseTest, JunkStatusLineAndBinaryJunkEndAsStatusZero)
+// Answers the client refuses, each with its exception and message; no
+// success is reported, the connection is closed and the client stays usable.
+TEST_F(HttpBadResponseTest, BrokenAnswersRaiseTheirErrorAndTheClientStaysUsable)
 {
-    http.Get(server.Url("/junk-status-line"));
-    EXPECT_EQ(http.ReplyNumber, 0);
-    EXPECT_EQ(http.Body, "body after junk");
-    http.Get(server.Url("/binary-junk"));
-    EXPECT_EQ(http.ReplyNumber, 0);
-    EXPECT_EQ(events.count("Success0"), 2);
-}
-
-TEST_F(HttpBadResponseTest, HugeHeaderLineIsARangeErrorAndTheClientStaysUsable)
-{
-    EXPECT_EQ(ThrownMessage<ERangeError>([&] { http.Get(server.Url("/huge-header-line")); }),
-              "Range check error");
-    EXPECT_FALSE(http.Connected);
-    http.Get(server.Url("/ok"));
-    EXPECT_EQ(http.Body, "Hello, world\n");
-}
-
-TEST_F(HttpBadResponseTest, HeaderLinesWithoutEndAreRefusedAtTheLimit)
-{
-    // Short lines, each well within the time-out: only a count ends them.
+    // Short header lines, each well within the time-out: only a count ends them.
     QByteArray endless = "HTTP/1.0 200 OK\r\n";
     for (int i = 0; i < THttpClient::kMaxHeaderLines + 10; ++i)
         endless += "X-Line: " + QByteArray::number(i) + "\r\n";
     server.Route("/endless-header", FixtureResponse::Raw(endless + "\r\nbody"));
-    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/endless-header")); }), kHeaderBlockTooLong);
-    EXPECT_FALSE(http.Connected);
-    // A long block within the limit is read whole.
+    const struct {
+        const char *path;
+        QString (*get)(THttpClient &, const QByteArray &);
+        QString message;
+        QByteArray header;  // the part of the header read; null: any
+    } rows[] = {
+        {"/huge-header-line", GetRaises<ERangeError>, "Range check error", {}},
+        {"/endless-header", GetRaises<ESockError>, kHeaderBlockTooLong, {}},
+        // A broken answer, not an empty success (more cases in FramingTest).
+        {"/cut-short", GetRaises<ESockError>, kHeaderCutShort, "HTTP/1.0 200 OK\r\nContent-Le"},
+        {"/reset-mid-body", GetRaises<ESockError>, "10054:Connection reset by peer", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        events.clear();
+        EXPECT_EQ(row.get(http, server.Url(row.path)), row.message);
+        EXPECT_TRUE(row.header.isNull() || http.Header == row.header) << http.Header.left(80).constData();
+        EXPECT_EQ(http.ReplyNumber, 200) << "the status line came whole";
+        EXPECT_FALSE(events.contains("Success0"));
+        EXPECT_FALSE(http.Connected);
+        http.Get(server.Url("/ok"));
+        EXPECT_EQ(http.Body, "Hello, world\n");
+    }
+}
+
+TEST_F(HttpBadResponseTest, ALongHeaderBlockWithinTheLimitIsReadWhole)
+{
     QByteArray many = "HTTP/1.0 200 OK\r\n";
     for (int i = 0; i < THttpClient::kMaxHeaderLines - 2; ++i)
         many += "X-Line: " + QByteArray::number(i) + "\r\n";
@@ -440,54 +458,20 @@ TEST_F(HttpBadResponseTest, HeaderLinesWithoutEndAreRefusedAtTheLimit)
     EXPECT_EQ(http.Body, "body");
 }
 
-TEST_F(HttpBadResponseTest, LyingContentLengthNeverLimitsTheBody)
-{
-    http.Get(server.Url("/length-too-long"));
-    EXPECT_EQ(http.BytesTotal, 1000);
-    EXPECT_EQ(http.Body, QByteArray(100, 'L'));
-    http.Get(server.Url("/length-too-short"));
-    EXPECT_EQ(http.BytesTotal, 5);
-    EXPECT_EQ(http.Body, QByteArray(100, 'S'));
-}
-
-TEST_F(HttpBadResponseTest, HeaderCutShortKeepsThePartialLine)
-{
-    // A broken answer, not an empty success (more cases in FramingTest).
-    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/cut-short")); }), kHeaderCutShort);
-    EXPECT_EQ(http.Header, "HTTP/1.0 200 OK\r\nContent-Le");
-    EXPECT_EQ(http.ReplyNumber, 200);
-    EXPECT_FALSE(events.contains("Success0"));
-}
-
-TEST_F(HttpBadResponseTest, ResetMidBodyAndTrickle)
-{
-    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/reset-mid-body")); }),
-              "10054:Connection reset by peer");
-    EXPECT_FALSE(events.contains("Success0"));
-    EXPECT_FALSE(http.Connected);
-    http.Get(server.Url("/trickle"));
-    EXPECT_EQ(http.Body, QByteArray(64, 't'));
-}
-
 TEST_F(HttpFileTest, BodyAndHeaderGoIntoTheirFiles)
 {
-    http.InputFileMode = true;
+    BodyToFile("body.html");
     http.OutputFileMode = true;
-    http.Body = FilePath("body.html").toUtf8();
     http.Header = FilePath("head.txt").toUtf8();
     http.Get(server.Url("/ok"));
-    QFile body(QString::fromUtf8(http.Body)), head(QString::fromUtf8(http.Header));
-    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(head.open(QIODevice::ReadOnly));
-    EXPECT_EQ(body.readAll(), "Hello, world\n");
-    EXPECT_TRUE(head.readAll().startsWith("HTTP/1.0 200 OK\r\n"));
+    EXPECT_EQ(FileBytes(http.Body), "Hello, world\n");
+    EXPECT_TRUE(FileBytes(http.Header).startsWith("HTTP/1.0 200 OK\r\n"));
 }
 
 TEST_F(HttpFileTest, FileThatCannotBeCreatedIsAFileCreationError)
 {
-    http.InputFileMode = true;
-    http.Body = FilePath("no-such-folder/x/body.bin").toUtf8();
-    const QString message = ThrownMessage<EFCreateError>([&] { http.Get(server.Url("/ok")); });
+    BodyToFile("no-such-folder/x/body.bin");
+    const QString message = Raises<EFCreateError>("/ok");
     EXPECT_TRUE(message.startsWith("Cannot create file")) << message.toStdString();
     EXPECT_TRUE(message.endsWith("No such file or directory")) << message.toStdString();
     EXPECT_FALSE(http.Connected);
@@ -499,18 +483,16 @@ TEST_F(HttpFileTest, ANewFileOnlyNeverReplacesOrFollowsALink)
     http.CreateNewFiles = true;
     const QString folder = testenv::NewFolder("new-only");
     QFile taken(folder + "/taken.jpg");
-    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-    taken.write("mine");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly) && taken.write("mine") == 4);
     taken.close();
     ASSERT_EQ(::symlink(QFile::encodeName(folder + "/elsewhere.jpg").constData(),
                         QFile::encodeName(folder + "/link.jpg").constData()), 0);
     for (const char *name : {"taken.jpg", "link.jpg"}) {
         http.Body = (folder + "/" + name).toUtf8();
-        const QString message = ThrownMessage<EFCreateError>([&] { http.Get(server.Url("/ok")); });
+        const QString message = Raises<EFCreateError>("/ok");
         EXPECT_TRUE(message.endsWith("File exists")) << message.toStdString();
     }
-    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
-    EXPECT_EQ(taken.readAll(), "mine");
+    EXPECT_EQ(FileBytes(taken.fileName()), "mine");
     EXPECT_FALSE(QFile::exists(folder + "/elsewhere.jpg"));
     http.Body = (folder + "/fresh.jpg").toUtf8();
     http.Get(server.Url("/ok"));
@@ -521,59 +503,52 @@ TEST_F(HttpFileTest, WriteErrorsRaiseTheSystemMessageAndNeverSucceed)
 {
     http.InputFileMode = true;
     http.Body = "/dev/full";
-    EXPECT_EQ(ThrownMessage<EInOutError>([&] { http.Get(server.Url("/ok")); }),
-              "No space left on device");
+    EXPECT_EQ(Raises<EInOutError>("/ok"), "No space left on device");
     EXPECT_FALSE(events.contains("Success0"));
 
     server.Route("/big", FixtureResponse::Ok(QByteArray(100000, 'B')));
-    http.Body = FilePath("limited.bin").toUtf8();
+    BodyToFile("limited.bin");
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
     limited.rlim_cur = 20000;
     setrlimit(RLIMIT_FSIZE, &limited);
-    const QString message = ThrownMessage<EInOutError>([&] { http.Get(server.Url("/big")); });
+    const QString message = Raises<EInOutError>("/big");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(message, "File too large");
     EXPECT_FALSE(events.contains("Success0"));
 }
 
+// A file body ends at its Content-Length, or at the close when there is none.
 TEST_F(HttpFileTest, AFileBodyEndsAtItsContentLength)
 {
-    http.InputFileMode = true;
-    const auto saved = [&] {
-        QFile file(QString::fromUtf8(http.Body));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    };
-    http.Body = FilePath("too-short.bin").toUtf8();
-    http.Get(server.Url("/length-too-short"));  // 100 bytes sent, 5 announced
-    EXPECT_EQ(saved(), "SSSSS");
-    EXPECT_EQ(http.ContentLength, 5);
-    EXPECT_EQ(http.BytesRecvd, 5);
-    EXPECT_TRUE(events.contains("Success0"));
-
-    http.Body = FilePath("too-long.bin").toUtf8();
-    http.Get(server.Url("/length-too-long"));  // 1000 announced, 100 sent
-    EXPECT_EQ(saved(), QByteArray(100, 'L'));
-    EXPECT_EQ(http.ContentLength, 1000);
-    EXPECT_EQ(http.BytesRecvd, 100);
-
     server.Route("/zero", FixtureResponse::Status(200, "OK", {"Content-Length: 0"}, "ignored"));
+    const struct {
+        const char *path;
+        QByteArray saved;
+        qint64 contentLength, bytesRecvd;
+    } rows[] = {
+        {"/length-too-short", "SSSSS", 5, 5},              // 100 bytes sent, 5 announced
+        {"/length-too-long", QByteArray(100, 'L'), 1000, 100},  // 1000 announced, 100 sent
+        {"/zero", "", 0, 0},
+        {"/no-length", "Hello, world\n", -1, 13},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        events.clear();
+        BodyToFile(row.path + 1);
+        http.Get(server.Url(row.path));
+        EXPECT_EQ(FileBytes(http.Body), row.saved);
+        EXPECT_EQ(http.ContentLength, row.contentLength);
+        EXPECT_EQ(http.BytesRecvd, row.bytesRecvd);
+        EXPECT_TRUE(events.contains("Success0"));
+    }
     server.Route("/junk-length", FixtureResponse::Status(200, "OK", {"Content-Length: none"}, "whole"));
-    http.Body = FilePath("zero.bin").toUtf8();
-    http.Get(server.Url("/zero"));
-    EXPECT_EQ(saved(), "");
-    EXPECT_EQ(http.ContentLength, 0);
-    http.Body = FilePath("junk.bin").toUtf8();
-    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/junk-length")); }),
-              kInvalidContentLength + QStringLiteral("none"));
-    EXPECT_EQ(saved(), "(missing)") << "an answer whose length is no number is refused";
-    http.Body = FilePath("no-length.bin").toUtf8();
-    http.Get(server.Url("/no-length"));
-    EXPECT_EQ(saved(), "Hello, world\n");
-    EXPECT_EQ(http.ContentLength, -1);
+    BodyToFile("junk.bin");
+    EXPECT_EQ(Raises<ESockError>("/junk-length"), kInvalidContentLength + QStringLiteral("none"));
+    EXPECT_EQ(FileBytes(http.Body), kNoFile) << "an answer whose length is no number is refused";
 }
 
 // A page is held in memory whole, so its size is bounded (MaxPageSize).
@@ -597,7 +572,7 @@ TEST_F(HttpPageSizeTest, APageUpToTheLimitIsKeptAndOneByteMoreIsRefusedWithOrWit
     for (const char *path : {"/over", "/over-no-length"}) {
         events.clear();
         http.Body = "old";
-        EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url(path)); }), kPageTooLarge) << path;
+        EXPECT_EQ(Raises<ESockError>(path), kPageTooLarge) << path;
         EXPECT_TRUE(http.Body.isEmpty()) << path;
         EXPECT_FALSE(events.contains("Success0")) << path;
     }
@@ -610,7 +585,7 @@ TEST_F(HttpPageSizeTest, AnAnnouncedLengthPastTheLimitIsRefusedBeforeTheBodyIsRe
 {
     http.MaxPageSize = 1000;
     server.Route("/announced", FixtureResponse::Status(200, "OK", {"Content-Length: 5000000"}, "short"));
-    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/announced")); }), kPageTooLarge);
+    EXPECT_EQ(Raises<ESockError>("/announced"), kPageTooLarge);
     EXPECT_EQ(http.BytesRecvd, 0);
 }
 
@@ -622,7 +597,7 @@ TEST_F(HttpPageSizeTest, ABodyThatNeverEndsIsRefusedAtTheLimit)
     server.Route("/endless", endless);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(ThrownMessage<ESockError>([&] { http.Get(server.Url("/endless")); }), kPageTooLarge);
+    EXPECT_EQ(Raises<ESockError>("/endless"), kPageTooLarge);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(http.Body.isEmpty());
     // It stopped within one receive block of the limit.
@@ -635,8 +610,7 @@ TEST_F(HttpPageSizeTest, ABodyThatNeverEndsIsRefusedAtTheLimit)
 TEST_F(HttpPageSizeTest, AFileIsNotBoundByThePageLimit)
 {
     http.MaxPageSize = 10;
-    http.InputFileMode = true;
-    http.Body = FilePath("large.bin").toUtf8();
+    BodyToFile("large.bin");
     server.Route("/large", FixtureResponse::Ok(QByteArray(5000, 'f')));
     http.Get(server.Url("/large"));
     EXPECT_EQ(QFile(QString::fromUtf8(http.Body)).size(), 5000);
